@@ -11,10 +11,14 @@ class AddressTest : public QObject
 private Q_SLOTS:
     void pageAddress_formsAndEscaping_data();
     void pageAddress_formsAndEscaping();
+    void pageAddress_dotSegmentEdition_hasNone_data();
+    void pageAddress_dotSegmentEdition_hasNone();
     void serverBase_acceptsOnlyPlainHttpOrigins_data();
     void serverBase_acceptsOnlyPlainHttpOrigins();
     void startOptions_data();
     void startOptions();
+    void failureMessages_areOneLineAndKeepPasswords_data();
+    void failureMessages_areOneLineAndKeepPasswords();
 };
 
 void AddressTest::pageAddress_formsAndEscaping_data()
@@ -65,6 +69,23 @@ void AddressTest::pageAddress_formsAndEscaping()
     QVERIFY(!url.hasFragment());
 }
 
+void AddressTest::pageAddress_dotSegmentEdition_hasNone_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QByteArray>("expected"); // empty: no address
+    QTest::newRow("dot") << "." << QByteArray();
+    QTest::newRow("dot dot") << ".." << QByteArray();
+    QTest::newRow("three dots are a name") << "..." << QByteArray("http://h:8/pagiscopo/pub/tt4web/.../page-100.png");
+    QTest::newRow("dot and a letter") << ".x" << QByteArray("http://h:8/pagiscopo/pub/tt4web/.x/page-100.png");
+}
+
+void AddressTest::pageAddress_dotSegmentEdition_hasNone()
+{
+    QFETCH(QString, edition);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(pageAddress(QStringLiteral("http://h:8"), edition, QStringLiteral("100"), QStringLiteral("1")), expected);
+}
+
 void AddressTest::serverBase_acceptsOnlyPlainHttpOrigins_data()
 {
     QTest::addColumn<QString>("input");
@@ -95,6 +116,14 @@ void AddressTest::serverBase_acceptsOnlyPlainHttpOrigins_data()
                            << "";
     QTest::newRow("bad port") << "http://example.org:99999"
                               << "";
+    QTest::newRow("user and password") << "http://user:pass@example.org"
+                                       << "";
+    QTest::newRow("user only") << "https://user@example.org"
+                               << "";
+    QTest::newRow("@ that QUrl takes for a path") << "http://example.org/@x"
+                                                  << "";
+    QTest::newRow("blank") << "  "
+                           << "";
 }
 
 void AddressTest::serverBase_acceptsOnlyPlainHttpOrigins()
@@ -144,6 +173,56 @@ void AddressTest::startOptions()
         QVERIFY(!options.error.isEmpty());
         QVERIFY(!options.error.contains(QLatin1Char('\n')));
     }
+}
+
+void AddressTest::failureMessages_areOneLineAndKeepPasswords_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("message"); // exactly
+    QTest::newRow("password in --server")
+        << QStringList{"--server", "http://user:s3cret@teletext.example:8080"} << QString()
+        << "--server 'http://***@teletext.example:8080': the address must not hold a user name or password";
+    QTest::newRow("password in --server=")
+        << QStringList{"--server=https://u:s3cret@h"} << QString()
+        << "--server 'https://***@h': the address must not hold a user name or password";
+    QTest::newRow("password in the environment")
+        << QStringList() << "http://u:s3cret@h"
+        << "PAGISCOPO_SERVER 'http://***@h': the address must not hold a user name or password";
+    QTest::newRow("password with an @ of its own")
+        << QStringList{"--server", "http://u:s3c@ret@h"} << QString()
+        << "--server 'http://***@h': the address must not hold a user name or password";
+    QTest::newRow("password that makes the address invalid")
+        << QStringList{"--server", "http://u:s3 cret@h"} << QString()
+        << "--server 'http://***@h': the address must not hold a user name or password";
+    QTest::newRow("password in a mistyped option") << QStringList{"--sever=http://u:s3cret@h"} << QString()
+                                                   << "unknown option '--sever=http://***@h' (try --help)";
+    QTest::newRow("control characters in an option")
+        << QStringList{QStringLiteral("--x\n") + QChar(0x1b) + QStringLiteral("[31m\r\t") + QChar(0x7f) + QChar('\\')}
+        << QString() << "unknown option '--x\\n\\x1b[31m\\r\\t\\x7f\\\\' (try --help)";
+    QTest::newRow("line separator and bidi override in an address")
+        << QStringList{"--server", QStringLiteral("http://a") + QChar(0x2028) + QChar('b') + QChar(0x202e)} << QString()
+        << "--server 'http://a\\u2028b\\u202e': not a valid address: Invalid hostname (contains invalid characters)";
+    QTest::newRow("empty address")
+        << QStringList{"--server", ""} << QString()
+        << "--server '': the address is empty; give one such as http://teletext.example:8080";
+    QTest::newRow("empty --server=")
+        << QStringList{"--server="} << QString()
+        << "--server '': the address is empty; give one such as http://teletext.example:8080";
+    QTest::newRow("invalid address quoted once")
+        << QStringList{"--server", "http://example.org:99999"} << QString()
+        << "--server 'http://example.org:99999': not a valid address: Invalid port or port number out of range";
+}
+
+void AddressTest::failureMessages_areOneLineAndKeepPasswords()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QString, message);
+    const StartOptions options = parseStartOptions(arguments, environment);
+    QCOMPARE(int(options.action), int(StartOptions::Action::Fail));
+    QCOMPARE(options.error, message);
+    QVERIFY(!options.error.contains(QLatin1String("s3")));
 }
 
 QTEST_GUILESS_MAIN(AddressTest)
